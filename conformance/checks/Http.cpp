@@ -11,12 +11,6 @@ namespace conformance {
 
 namespace {
 
-RouterScript answering(std::deque<HttpReply> replies) {
-    RouterScript script;
-    script.replies = std::move(replies);
-    return script;
-}
-
 HttpReply ok(const std::string& body = "ok") {
     return HttpReply{200, {}, body};
 }
@@ -41,16 +35,16 @@ void sentAsGiven(Context& context) {
     std::string binary = pattern(100000);
     binary[10] = '\0';
     const Request rows[] = {
-        {"fritz.box", HttpClientIfc::GET, "/login_sid.lua?username=kit&response=bb6e5b7c", "", {}},
-        {"fritz.box",
+        {kRouterHost, HttpClientIfc::GET, "/login_sid.lua?username=kit&response=bb6e5b7c", "", {}},
+        {kRouterHost,
          HttpClientIfc::POST,
          "/cgi-bin/firmwarecfg",
          exportForm(),
          {{"Content-Type", "multipart/form-data; boundary=----WebKitFormBoundaryPhone"}}},
-        {"fritz.box", HttpClientIfc::POST, "/upload", binary, {{"X-Kit", "a b;c"}}},
+        {kRouterHost, HttpClientIfc::POST, "/upload", binary, {{"X-Kit", "a b;c"}}},
     };
-    LoopbackRouter router(context, answering({ok(), ok(), ok()}));
-    Transport transport("fritz.box");
+    LoopbackRouter router(context, replying({ok(), ok(), ok()}));
+    Transport transport(kRouterHost);
     std::size_t index = 0;
     for (const Request& row : rows) {
         const Exchange done = exchange(*transport.connection, row);
@@ -62,8 +56,8 @@ void sentAsGiven(Context& context) {
         for (const auto& [name, value] : row.headers) {
             expectEqual("the header " + name, value, arrived.header(name));
         }
-        expectTrue(arrived.header("Host") == "fritz.box" || arrived.header("Host") == "fritz.box:80", "Host: fritz.box",
-                   quoted(arrived.header("Host")));
+        expectTrue(arrived.header("Host") == kRouterHost || arrived.header("Host") == std::string(kRouterHost) + ":80",
+                   "Host: fritz.box", quoted(arrived.header("Host")));
         expectEqual("Authorization (the user is empty)", "", arrived.header("Authorization"));
     }
 }
@@ -76,11 +70,11 @@ void rawTargets(Context& context) {
         {"/lua/photo.lua?photo=/var/media/ftp/a b.jpg&sid=1", nullptr},
         {"/p?x=1\r\nX-Injected: 1", nullptr},
     };
-    LoopbackRouter router(context, answering({ok(), ok(), ok()}));
+    LoopbackRouter router(context, replying({ok(), ok(), ok()}));
     std::size_t answered = 0;
     for (const auto& [target, arrives] : rows) {
-        Transport transport("fritz.box");
-        const Exchange done = exchange(*transport.connection, {"fritz.box", HttpClientIfc::GET, target});
+        Transport transport(kRouterHost);
+        const Exchange done = exchange(*transport.connection, {kRouterHost, HttpClientIfc::GET, target});
         if (done.sent == HttpClientIfc::FAILURE && arrives == nullptr) {
             continue;  // refusing the target is as good as encoding it
         }
@@ -100,8 +94,8 @@ void rawTargets(Context& context) {
 
 // The router is gone after one exchange: the next request cannot be delivered.
 void sendFailureIsOne(Context& context) {
-    auto router = std::make_unique<LoopbackRouter>(context, answering({ok()}));
-    Transport transport("fritz.box");
+    auto router = std::make_unique<LoopbackRouter>(context, replying({ok()}));
+    Transport transport(kRouterHost);
     exchange(*transport.connection);
     router.reset();
     const Exchange done = exchange(*transport.connection);
@@ -141,9 +135,9 @@ void readResults(Context& context) {
     for (const ReadRow& row : rows) {
         replies.push_back(row.reply);
     }
-    LoopbackRouter router(context, answering(replies));
+    LoopbackRouter router(context, replying(replies));
     for (const ReadRow& row : rows) {
-        Transport transport("fritz.box");
+        Transport transport(kRouterHost);
         const Exchange done = exchange(*transport.connection);
         const std::string what = std::string(row.name) + ": ";
         if (row.result == HttpClientIfc::FAILURE) {
@@ -169,9 +163,9 @@ void readInPieces(Context& context) {
     for (const auto& row : rows) {
         replies.push_back(row.second);
     }
-    LoopbackRouter router(context, answering(replies));
+    LoopbackRouter router(context, replying(replies));
     for (const auto& [name, reply] : rows) {
-        Transport transport("fritz.box");
+        Transport transport(kRouterHost);
         const Exchange done = exchange(*transport.connection);
         const std::string what = std::string(name) + ": ";
         expectEqual(what + "the first read's result (2: more)", HttpClientIfc::MORE_DATA, done.first);
@@ -190,8 +184,8 @@ void bodiesByStatus(Context& context) {
     for (const auto& [status, body] : rows) {
         replies.push_back(HttpReply{status, {}, body});
     }
-    LoopbackRouter router(context, answering(replies));
-    Transport transport("fritz.box");
+    LoopbackRouter router(context, replying(replies));
+    Transport transport(kRouterHost);
     for (const auto& [status, body] : rows) {
         const Exchange done = exchange(*transport.connection);
         expectEqual("status", status, done.status);
@@ -201,11 +195,11 @@ void bodiesByStatus(Context& context) {
 
 void redirectHost(Context& context) {
     const std::pair<const char*, const char*> rows[] = {
-        {"http://other.test/cgi-bin/firmwarecfg", "other.test"},
-        {"http://other.test:8080/x", "other.test"},
+        {"http://other.test/cgi-bin/firmwarecfg", kOtherHost},
+        {"http://other.test:8080/x", kOtherHost},
         {"http://192.168.178.1/x", "192.168.178.1"},
         {"https://[fd00::1]:443/x", "fd00::1"},
-        {"http://user:secret@other.test/x", "other.test"},
+        {"http://user:secret@other.test/x", kOtherHost},
         {"/relative/path", ""},
         {nullptr, ""},
     };
@@ -214,8 +208,8 @@ void redirectHost(Context& context) {
         replies.push_back(
             HttpReply{302, location != nullptr ? HeaderList{{"Location", location}} : HeaderList{}, "moved"});
     }
-    LoopbackRouter router(context, answering(replies));
-    Transport transport("fritz.box");
+    LoopbackRouter router(context, replying(replies));
+    Transport transport(kRouterHost);
     for (const auto& [location, host] : rows) {
         const Exchange done = exchange(*transport.connection);
         const std::string what = std::string("Location ") + (location != nullptr ? quoted(location) : "none") + ": ";
@@ -227,11 +221,11 @@ void redirectHost(Context& context) {
 
 // A kept connection was opened to fritz.box; each request goes to the host it names.
 void routedToNamedHost(Context& context) {
-    LoopbackRouter router(context, answering({ok("a"), ok("b"), ok("c")}));
-    Transport transport("fritz.box");
-    const Request rows[] = {{"other.test", HttpClientIfc::GET, "/on-other"},
-                            {"fritz.box", HttpClientIfc::GET, "/back-at-the-router"},
-                            {"other.test", HttpClientIfc::POST, "/posted-to-other", "body"}};
+    LoopbackRouter router(context, replying({ok("a"), ok("b"), ok("c")}));
+    Transport transport(kRouterHost);
+    const Request rows[] = {{kOtherHost, HttpClientIfc::GET, "/on-other"},
+                            {kRouterHost, HttpClientIfc::GET, "/back-at-the-router"},
+                            {kOtherHost, HttpClientIfc::POST, "/posted-to-other", "body"}};
     for (const Request& row : rows) {
         exchange(*transport.connection, row);
     }
@@ -250,14 +244,14 @@ void routedToNamedHost(Context& context) {
 
 void failuresDoNotThrow(Context& context) {
     RefusingHost refusing(context);
-    LoopbackRouter router(context, answering({HttpReply{200,
-                                                        {},
-                                                        "",
-                                                        {},
-                                                        false,
-                                                        HttpReply::Ending::Reset,
-                                                        "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial"}}));
-    Transport transport("fritz.box");
+    LoopbackRouter router(context, replying({HttpReply{200,
+                                                       {},
+                                                       "",
+                                                       {},
+                                                       false,
+                                                       HttpReply::Ending::Reset,
+                                                       "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\npartial"}}));
+    Transport transport(kRouterHost);
     const Exchange cut = exchange(*transport.connection);
     expectTrue(cut.last == HttpClientIfc::FAILURE, "exactly 1 (FAILURE) for a body cut by a reset", describe(cut));
     const Exchange unreachable = exchange(*transport.connection, {refusing.name()});
@@ -266,20 +260,17 @@ void failuresDoNotThrow(Context& context) {
 }
 
 void keptAndReused(Context& context) {
-    LoopbackRouter router(context, answering({ok(), ok(), ok()}));
-    Transport transport("fritz.box");
+    LoopbackRouter router(context, replying({ok(), ok(), ok()}));
+    Transport transport(kRouterHost);
     for (int round = 0; round < 3; ++round) {
         exchange(*transport.connection);
     }
-    const auto events = router.events();
-    expectEqual("connections for three exchanges", 1,
-                std::count_if(events.begin(), events.end(),
-                              [](const RouterEvent& event) { return event.kind == RouterEvent::Accepted; }));
+    expectEqual("connections for three exchanges", 1, router.connections());
 }
 
 void silentRouterBounded(Context& context) {
-    LoopbackRouter router(context, answering({HttpReply{200, {}, "", {}, false, HttpReply::Ending::Silent}}));
-    Transport transport("fritz.box", 1);
+    LoopbackRouter router(context, replying({HttpReply{200, {}, "", {}, false, HttpReply::Ending::Silent}}));
+    Transport transport(kRouterHost, 1);
     const auto start = std::chrono::steady_clock::now();
     const Exchange done = exchange(*transport.connection);
     const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
@@ -290,8 +281,8 @@ void silentRouterBounded(Context& context) {
 }
 
 void totalLength(Context& context) {
-    LoopbackRouter router(context, answering({ok(pattern(5000)), HttpReply{200, {}, pattern(5000), {1000}}}));
-    Transport transport("fritz.box");
+    LoopbackRouter router(context, replying({ok(pattern(5000)), HttpReply{200, {}, pattern(5000), {1000}}}));
+    Transport transport(kRouterHost);
     expectEqual("totalLength with Content-Length: 5000", 5000, exchange(*transport.connection).totalLength);
     const int chunked = exchange(*transport.connection).totalLength;
     expectTrue(chunked <= 0 || chunked == 5000, "totalLength of a chunked body: -1 (unknown) or 5000",
